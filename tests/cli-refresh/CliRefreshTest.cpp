@@ -33,6 +33,16 @@ bid = 4 $610.00 f8andbethere
 
 [ebay-item 2003]
 page = error
+
+[ebay-item 2004]
+title = Brass telescope
+seller = stargazer
+proxy-auth = buyer:s3cret
+
+[ebay-item 2005]
+title = Pocket watch
+seller = tictoc
+proxy-auth = buyer:s3cret
 )";
 
 struct RunResult
@@ -65,7 +75,7 @@ protected:
     // Runs lotwarden with `args` (already quoted for the shell) against the simulator.
     RunResult Run(const std::string& args)
     {
-        const std::string command = "http_proxy=" + server->BaseUrl() + " no_proxy= NO_PROXY= LOTWARDEN_TMPDIR='" +
+        const std::string command = "http_proxy='" + (proxy.empty() ? server->BaseUrl() : proxy) + "' no_proxy= NO_PROXY= LOTWARDEN_TMPDIR='" +
                                     (dir / "tmp").string() + "' '" LW_BIN_DIR "/lotwarden' " + args + " 2>&1";
         RunResult result;
         FILE* pipe = popen(command.c_str(), "r");
@@ -101,6 +111,7 @@ protected:
 
     std::filesystem::path dir;
     std::string list;
+    std::string proxy; // http_proxy for lotwarden; empty: the simulator as it is
     std::unique_ptr<lwsim::Server> server;
 };
 
@@ -124,6 +135,22 @@ TEST_F(CliRefresh, RefreshSavesTheResultsAndSaysWhatChanged)
     EXPECT_NE(second.output.find("Current Price: $45.00 -> $47.50"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("Current Buyer: robotfan -> m&m_toys"), std::string::npos);
     EXPECT_EQ(second.output.find("2002"), std::string::npos);
+}
+
+TEST_F(CliRefresh, AProxyPasswordIsExplainedOnceAndTakenFromTheProxyVariable)
+{
+    MakeList("2004 2005");
+    RunResult refused = Run("refresh '" + list + "'");
+    EXPECT_EQ(refused.exitCode, 3) << refused.output;
+    EXPECT_EQ(Count(refused.output, "asks for a user name and password"), 1) << refused.output;
+    EXPECT_NE(refused.output.find("http_proxy=http://USER:PASSWORD@127.0.0.1:" + std::to_string(server->Port())),
+              std::string::npos)
+        << refused.output;
+
+    proxy = "http://buyer:s3cret@127.0.0.1:" + std::to_string(server->Port());
+    RunResult accepted = Run("refresh '" + list + "'");
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.output;
+    EXPECT_NE(accepted.output.find("2 refreshed, 0 failed"), std::string::npos) << accepted.output;
 }
 
 TEST_F(CliRefresh, ExitCodeAndErrorChoiceForAnItemThatFails)
