@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <chrono>
 #include <random>
-#include <thread>
 #include <signal.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -38,6 +38,13 @@ bid = 4 $610.00 f8andbethere
 
 [ebay-item 2003]
 page = error
+
+[ebay-item 2010]
+title = Music box
+seller = tinlover
+started = 12/01/26 18:30:00 PST
+ends = 06/30/27 18:30:00 PST
+bid = 2 $20.00 melody
 
 [ebay-item 2004]
 title = Brass telescope
@@ -144,8 +151,9 @@ protected:
     // Runs lotwarden with `args` (already quoted for the shell) against the simulator.
     RunResult Run(const std::string& args)
     {
-        const std::string command = "http_proxy='" + (proxy.empty() ? server->BaseUrl() : proxy) + "' no_proxy= NO_PROXY= LOTWARDEN_TMPDIR='" +
-                                    (dir / "tmp").string() + "' '" LW_BIN_DIR "/lotwarden' " + args + " 2>&1";
+        const std::string command = "http_proxy='" + (proxy.empty() ? server->BaseUrl() : proxy) +
+                                    "' no_proxy= NO_PROXY= LOTWARDEN_TMPDIR='" + (dir / "tmp").string() +
+                                    "' '" LW_BIN_DIR "/lotwarden' " + args + " 2>&1";
         RunResult result;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
@@ -196,8 +204,9 @@ TEST_F(CliRefresh, RefreshSavesTheResultsAndSaysWhatChanged)
     EXPECT_NE(shown.output.find("\"currentPrice\": \"$45.00\""), std::string::npos) << shown.output;
 
     // Move the auctions on and refresh only one item.
-    const std::string stepCommand = "exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(server->Port()) +
-                                    "; printf 'GET /__ebay/step HTTP/1.0\\r\\n\\r\\n' >&3; cat <&3 >/dev/null";
+    const std::string stepCommand =
+        "exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(server->Port()) +
+        "; printf 'GET /__ebay/step HTTP/1.0\\r\\n\\r\\n' >&3; cat <&3 >/dev/null";
     ASSERT_EQ(std::system(("bash -c \"" + stepCommand + "\"").c_str()), 0);
     RunResult second = Run("refresh '" + list + "' --item 2001");
     EXPECT_EQ(second.exitCode, 0) << second.output;
@@ -212,8 +221,9 @@ TEST_F(CliRefresh, AProxyPasswordIsExplainedOnceAndTakenFromTheProxyVariable)
     RunResult refused = Run("refresh '" + list + "'");
     EXPECT_EQ(refused.exitCode, 3) << refused.output;
     EXPECT_EQ(Count(refused.output, "asks for a user name and password"), 1) << refused.output;
-    EXPECT_NE(refused.output.find("http_proxy=http://USER:PASSWORD@127.0.0.1:" + std::to_string(server->Port())),
-              std::string::npos)
+    EXPECT_NE(
+        refused.output.find("http_proxy=http://USER:PASSWORD@127.0.0.1:" + std::to_string(server->Port())),
+        std::string::npos)
         << refused.output;
 
     proxy = "http://buyer:s3cret@127.0.0.1:" + std::to_string(server->Port());
@@ -228,8 +238,8 @@ TEST_F(CliRefresh, ExitCodeAndErrorChoiceForAnItemThatFails)
     struct Case
     {
         const char* choice;
-        int questions;   // how often the failing item is reported
-        bool otherDone;  // whether 2001 still got refreshed
+        int questions;  // how often the failing item is reported
+        bool otherDone; // whether 2001 still got refreshed
     };
     for (const Case& c : {Case{"ignore", 1, true}, Case{"retry", 4, true}}) {
         SCOPED_TRACE(c.choice);
@@ -283,9 +293,9 @@ TEST_F(CliRefresh, ParsePagePrintsTheFieldsAndTheirFlags)
 {
     RunResult running = Run("parse-page --server 107 '" LW_TEST_DATA_DIR "/sites/ebay/running.html'");
     EXPECT_EQ(running.exitCode, 0) << running.output;
-    for (const char* expected :
-         {"\"result\": 0", "\"currentPrice\": \"$45.00\"", "\"currentBuyer\": \"robotfan\"", "\"bidCount\": 12",
-          "\"finished\": 0", "\"found\": [\"quantity\", \"description\", \"bidCount\", \"finished\""})
+    for (const char* expected : {"\"result\": 0", "\"currentPrice\": \"$45.00\"",
+                                 "\"currentBuyer\": \"robotfan\"", "\"bidCount\": 12", "\"finished\": 0",
+                                 "\"found\": [\"quantity\", \"description\", \"bidCount\", \"finished\""})
         EXPECT_NE(running.output.find(expected), std::string::npos) << expected << "\n" << running.output;
 
     RunResult error = Run("parse-page --server 107 '" LW_TEST_DATA_DIR "/sites/ebay/error.html'");
@@ -297,11 +307,14 @@ TEST_F(CliRefresh, SearchUrlStartsFromTheServersDefaults)
 {
     RunResult plain = Run("search-url --server 107 --query robot");
     EXPECT_EQ(plain.exitCode, 0);
-    EXPECT_EQ(plain.output, "http://search.ebay.com/cgi-bin/texis/ebay/results.html?ht=1&query=robot&srchdesc=n"
-                            "&textonly=n&SortOrder=%5Ba%5D&SortProperty=MetaEndSort\n");
-    RunResult options = Run("search-url --server 107 --query robot --descending --descriptions --text-only --sort price");
-    EXPECT_EQ(options.output, "http://search-desc.ebay.com/cgi-bin/texis/ebaydesc/results.html?query=robot&srchdesc=y"
-                              "&textonly=y&SortOrder=%5Bd%5D&SortProperty=MetaCurrentPriceSort\n");
+    EXPECT_EQ(plain.output,
+              "http://search.ebay.com/cgi-bin/texis/ebay/results.html?ht=1&query=robot&srchdesc=n"
+              "&textonly=n&SortOrder=%5Ba%5D&SortProperty=MetaEndSort\n");
+    RunResult options =
+        Run("search-url --server 107 --query robot --descending --descriptions --text-only --sort price");
+    EXPECT_EQ(options.output,
+              "http://search-desc.ebay.com/cgi-bin/texis/ebaydesc/results.html?query=robot&srchdesc=y"
+              "&textonly=y&SortOrder=%5Bd%5D&SortProperty=MetaCurrentPriceSort\n");
     EXPECT_EQ(Run("search-url --server 107").exitCode, 1); // no words, no URL
 }
 
@@ -330,9 +343,9 @@ TEST_F(CliRefresh, InterruptedRefreshLeavesTheListWholeAndNoLeftovers)
     std::uniform_int_distribution<int> pauseMs(0, 1200);
     for (int round = 0; round < 8; ++round) {
         const int signal = round % 2 ? SIGINT : SIGKILL;
-        const std::string command = "http_proxy=" + server->BaseUrl() + " no_proxy= NO_PROXY= LOTWARDEN_TMPDIR='" +
-                                    tmp.string() + "' exec '" LW_BIN_DIR "/lotwarden' refresh '" + list +
-                                    "' >/dev/null 2>&1";
+        const std::string command =
+            "http_proxy=" + server->BaseUrl() + " no_proxy= NO_PROXY= LOTWARDEN_TMPDIR='" + tmp.string() +
+            "' exec '" LW_BIN_DIR "/lotwarden' refresh '" + list + "' >/dev/null 2>&1";
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -355,4 +368,35 @@ TEST_F(CliRefresh, InterruptedRefreshLeavesTheListWholeAndNoLeftovers)
         EXPECT_TRUE(NamesIn(tmp).empty()) << "the next start clears what the killed refresh left";
         EXPECT_EQ(NamesIn(dir).size(), 2u) << "only the list and the temporary folder";
     }
+}
+
+TEST_F(CliRefresh, WatchPrintsOneLinePerChangeAndPerAlarm)
+{
+    MakeList("2001 2003 2010");
+    // A lead time of 0: the first check leaves the end alarm's window closed.
+    ASSERT_EQ(Run("set '" + list + "' 2010 --alarm 0 --alarm-mode end").exitCode, 0);
+    const RunResult first = Run("watch '" + list + "' --rounds 1");
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(first.output.rfind("Watching " + list + ": refresh every ", 0), 0u) << first.output;
+    const std::size_t changed = first.output.find("\nChanged #2001 on Ebay: ");
+    ASSERT_NE(changed, std::string::npos) << first.output;
+    const std::string line =
+        first.output.substr(changed + 1, first.output.find('\n', changed + 1) - changed - 1);
+    EXPECT_NE(line.find("; Current Buyer: (none) -> robotfan"), std::string::npos) << line;
+    EXPECT_NE(first.output.find("\nFailed #2003 on Ebay\n"), std::string::npos) << first.output;
+    EXPECT_EQ(Count(first.output, "Alarm"), 0) << first.output;
+
+    // A lead time longer than the auction opens the window: the alarm rings once, on the
+    // first check, and leaves the item unread.
+    ASSERT_EQ(Run("set '" + list + "' 2010 --alarm 1000d --read").exitCode, 0);
+    const RunResult second = Run("watch '" + list + "' --rounds 1 --period 60");
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("refresh every 60 minutes"), std::string::npos);
+    EXPECT_EQ(Count(second.output, "\nAlarm #2010 on Ebay: ends in "), 1) << second.output;
+    EXPECT_EQ(Count(second.output, "Changed"), 0) << "nothing moved on the site: " << second.output;
+    const std::string json = Run("show '" + list + "' --json --unread --columns item-number").output;
+    EXPECT_NE(json.find("\"itemNumber\": \"2010\""), std::string::npos) << json;
+
+    EXPECT_EQ(Run("watch '" + list + "' --period 0").exitCode, 2);
+    EXPECT_EQ(Run("watch '" + list + "' --on-error maybe").exitCode, 2);
 }
